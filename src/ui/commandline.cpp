@@ -5,14 +5,7 @@ namespace tessaro {
 std::optional<WindowOptions> ParseWindowArgs(const QStringList& args, QString* error,
                                              const QString& languageFromEnvironment) {
   WindowOptions o;
-  if (!languageFromEnvironment.isEmpty()) {
-    const std::optional<Language> language = LanguageNamed(languageFromEnvironment);
-    if (!language) {
-      *error = QStringLiteral("TESSARO_LANG: give tr or en, not %1").arg(languageFromEnvironment);
-      return std::nullopt;
-    }
-    o.language = *language;
-  }
+  bool languageGiven = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
       o.help = true;
@@ -73,8 +66,17 @@ std::optional<WindowOptions> ParseWindowArgs(const QStringList& args, QString* e
         return std::nullopt;
       }
       o.language = *language;
+      languageGiven = true;
     }
   }
+  // The environment's language only where the window opens and --lang does not give one.
+  if (languageGiven || languageFromEnvironment.isEmpty() || o.help || o.version) return o;
+  const std::optional<Language> language = LanguageNamed(languageFromEnvironment);
+  if (!language) {
+    *error = QStringLiteral("TESSARO_LANG: give tr or en, not %1").arg(languageFromEnvironment);
+    return std::nullopt;
+  }
+  o.language = *language;
   return o;
 }
 
@@ -89,7 +91,19 @@ QString WindowUsage() {
              "  --model M           the model chosen when the window opens (TS-20B without it)\n"
              "  --tcp HOST[:PORT]   \"TCPIP Aktif\" ticked, with this address and port (5600)\n"
              "  --serial DEVICE     the serial device that port 1 stands for\n"
-             "  --version           print the program's version and exit\n")
+             "  --version           print the program's version and exit\n\n"
+             "Environment:\n"
+             "  TESSARO_LANG        the window's language when --lang does not give it\n"
+             "  TESSARO_DB          the records store: another SQLite file, or\n"
+             "                      postgresql://user[:password]@host[:port]/dbname\n"
+             "  TESSARO_LINE        the name a line's records are kept under (default the\n"
+             "                      link: 10.0.0.20:5600, or /dev/ttyUSB0)\n\n"
+             "Files:\n"
+             "  AccessFile.txt      the access log, beside the program when it may write\n"
+             "                      there, else in $XDG_DATA_HOME/tessaro-config\n"
+             "  records.sqlite      the records store unless TESSARO_DB names another, in\n"
+             "                      $XDG_DATA_HOME/tessaro-config (by default\n"
+             "                      ~/.local/share/tessaro-config)\n")
       .arg(kMaxGapMs)
       .arg(kDefaultGapMs);
 }
